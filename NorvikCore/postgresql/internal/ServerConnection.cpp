@@ -128,7 +128,7 @@ bool ServerConnection::timedOut(ServerFailure& failure) {
 
 bool ServerConnection::tooLate(ServerFailure& failure) {
   abandon();
-  failure = {"the process has shut down what libpq needs", ""};
+  failure = {"the libraries that libpq needs were shut down", ""};
   return false;
 }
 
@@ -164,13 +164,13 @@ bool ServerConnection::connect(std::int64_t deadline, ServerFailure& failure) {
   }
   // If a password contains an "@" that is not encoded, libpq takes the rest of it for the host, which messages name.
   if (valueOf(options, "host").find('@') != std::string::npos) {
-    failure = {"the host has an \"@\": in an address, one in a password is written %40", ""};
+    failure = {"the host contains \"@\"; in an address, write an @ of a password as %40", ""};
     return false;
   }
   const char* const keywords[] = {"dbname", "fallback_application_name", "client_encoding", nullptr};
   const char* const values[] = {parameters_.c_str(), "NorvikCore", "UTF8", nullptr};
   if (valueOf(options, "port").find_first_not_of("0123456789,") != std::string::npos) {
-    failure = {"the port is no number: an address is postgresql://user:password@host:port/database", ""};
+    failure = {"the port is not a number; an address is postgresql://user:password@host:port/database", ""};
     return false;
   }
   use_ = LibpqVisit::Use::ofOpenSSL;
