@@ -164,13 +164,13 @@ bool ServerConnection::connect(std::int64_t deadline, ServerFailure& failure) {
   }
   // If a password contains an "@" that is not encoded, libpq takes the rest of it for the host, which messages name.
   if (valueOf(options, "host").find('@') != std::string::npos) {
-    failure = {"the host contains \"@\"; in an address, write an @ of a password as %40", ""};
+    failure = {"the host contains \"@\"; in a URL, write an @ of a password as %40", ""};
     return false;
   }
   const char* const keywords[] = {"dbname", "fallback_application_name", "client_encoding", nullptr};
   const char* const values[] = {parameters_.c_str(), "NorvikCore", "UTF8", nullptr};
   if (valueOf(options, "port").find_first_not_of("0123456789,") != std::string::npos) {
-    failure = {"the port is not a number; an address is postgresql://user:password@host:port/database", ""};
+    failure = {"the port is not a number; a URL is postgresql://user:password@host:port/database", ""};
     return false;
   }
   use_ = LibpqVisit::Use::ofOpenSSL;
